@@ -1,0 +1,150 @@
+// The coordinator: the registry of hosted games, their invite codes, the
+// look-ups of joiners and the tickets it gives them for the relay. Plain C++
+// behind ports: the connections (an outbox the Qt adapter implements), the
+// clock and the random numbers; the tests step them.
+//
+//     Coordinator c(outbox, config, clock, random);
+//     c.opened(7, "198.51.100.2");
+//     c.received(7, "ZC_register+1+1.0.2+<secret>+invite+7772+...");
+//     //   -> outbox.send(7, ZC_registered+<code>+<nonce>), outbox.probe(7, "198.51.100.2", 7772, nonce)
+//     c.probeAnswered(7, false);                  // -> ZC_reach+relay to the host
+//     c.opened(8, "198.51.100.3");
+//     c.received(8, "ZC_resolve+1+<code>");       // -> ZC_connect to 7, ZC_relay to 8, close 8
+//
+// A game lives while its host's control connection does and speaks at least
+// every kHeartbeatMs; when the connection goes, the game is kept for
+// kRegistrationGraceMs so a host that comes back with the same secret keeps
+// its code. A connection says what it is by its first message; one that
+// says nothing within kFirstMessageMs is closed. Look-ups are limited per
+// address (LookupLimit) and answer alike for a code that never was and one
+// that is gone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "coordinator/CoordMessages.h"
+#include "coordinator/Tickets.h"
+
+namespace zk::coord {
+
+using Ms = std::int64_t;
+
+inline constexpr Ms kSilentHostMs = 3 * kHeartbeatMs; // a host silent this long is gone
+inline constexpr Ms kRegistrationGraceMs = 60'000;
+inline constexpr Ms kFirstMessageMs = 10'000;
+inline constexpr Ms kTicketLifeMs = 30'000;
+inline constexpr std::size_t kMaxGames = 100'000;
+
+// What the coordinator does to its connections; the Qt adapter implements it.
+class CoordinatorOutbox {
+public:
+    virtual ~CoordinatorOutbox() = default;
+    virtual void send(int conn, std::string_view bytes) = 0;
+    // Closes after what was sent has gone.
+    virtual void close(int conn) = 0;
+    // Connects to address:port from outside, sends ZC_probe+nonce and waits
+    // for ZC_probed with the nonce; the answer comes back as probeAnswered().
+    virtual void probe(int conn, const std::string& address, int port, const std::string& nonce) = 0;
+};
+
+// Look-ups per address: a bucket of kLookupBurst refilled by one every
+// kLookupRefillMs. The table holds at most kMaxTrackedAddresses; full
+// buckets are the first to go, and when none can go a new address is refused.
+class LookupLimit {
+public:
+    static constexpr double kLookupBurst = 10;
+    static constexpr Ms kLookupRefillMs = 2'000;
+    static constexpr std::size_t kMaxTrackedAddresses = 65'536;
+    bool allow(const std::string& address, Ms now);
+    std::size_t tracked() const { return buckets_.size(); }
+
+private:
+    struct Bucket {
+        double tokens = kLookupBurst;
+        Ms last = 0;
+    };
+    void prune(Ms now);
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+struct CoordinatorConfig {
+    // Where joiners and hosts meet on the relay: an empty address is the
+    // coordinator's own (as the game reached it); port 0 means no relay,
+    // direct ways only.
+    std::string relayAddress;
+    int relayPort = 0;
+    std::string relayKey; // shared with the relay (TicketSigner)
+};
+
+struct HostedGame {
+    std::uint64_t id = 0; // names the game in its relay tickets
+    std::string code;
+    std::string secretHash;
+    std::string version;
+    Visibility visibility = Visibility::Invite;
+    GameAdvert facts;
+    std::string address; // as the coordinator sees the host
+    int port = 0;
+    Reach reach = Reach::Unknown;
+    std::string nonce;
+    int conn = 0; // the control connection; 0 while the host is away
+    Ms seen = 0;  // its last message, or when it went away
+};
+
+class Coordinator {
+public:
+    using Clock = std::function<Ms()>;
+    using Random = std::function<std::uint64_t()>;
+    Coordinator(CoordinatorOutbox& outbox, CoordinatorConfig config, Clock clock, Random random);
+
+    void opened(int conn, std::string address);
+    void received(int conn, std::string_view message);
+    void closed(int conn);
+    void probeAnswered(int conn, bool reached);
+    // Lets silent connections and games whose grace has run out go.
+    void tick();
+    // When tick() next has something to do; nullopt when nothing waits.
+    std::optional<Ms> nextDeadline() const;
+
+    std::size_t gameCount() const { return games_.size(); }
+    const HostedGame* game(std::string_view code) const;
+
+    // The message handlers, one per message of ToCoordinator.
+    struct Inbox;
+
+private:
+    enum class Role { New, Host, Done };
+    struct Conn {
+        std::string address;
+        Role role = Role::New;
+        Ms opened = 0;
+        std::string code; // the host's game
+    };
+    void registerHost(int conn, Conn& c, const Register& m);
+    void updateHost(Conn& c, const Update& m);
+    void resolve(int conn, Conn& c, std::string_view typed);
+    void list(int conn, Conn& c);
+    void answerAndClose(int conn, std::string_view bytes);
+    void refuse(int conn, std::string_view reason);
+    void hostGone(Conn& c);
+    HostedGame* gameOf(const Conn& c);
+
+    CoordinatorOutbox& outbox_;
+    CoordinatorConfig config_;
+    TicketSigner signer_;
+    Clock clock_;
+    Random random_;
+    LookupLimit lookups_;
+    std::unordered_map<int, Conn> conns_;
+    std::map<std::string, HostedGame> games_;               // by code
+    std::unordered_map<std::string, std::string> bySecret_; // secret hash -> code
+};
+
+} // namespace zk::coord
