@@ -11,6 +11,7 @@
 //     ZC_reach     "direct" | "relay"                     (what the probe found)
 //     ZC_connect   relay address; relay port; ticket      (open a data connection for a joiner)
 //     ZC_refused   reason (rest)                          (then the coordinator closes)
+//     ZC_goodbye                                          (this instance stops: connect again at once)
 //   joiner -> coordinator (a short look-up connection)
 //     ZC_resolve   protocol; code
 //     ZC_list      protocol
@@ -149,6 +150,15 @@ struct Refused {
     friend bool operator==(const Refused&, const Refused&) = default;
 };
 
+// Said to every host before an instance stops (SIGTERM), then closed: the
+// host connects again at once, reaching another instance behind the same
+// name, instead of waiting out its retry. Older hosts ignore it and retry.
+struct Goodbye {
+    static constexpr std::string_view command = "ZC_goodbye";
+    static void fields(auto& c, auto&) { c.separator(); }
+    friend bool operator==(const Goodbye&, const Goodbye&) = default;
+};
+
 struct Resolve {
     static constexpr std::string_view command = "ZC_resolve";
     int protocol = kProtocol;
@@ -247,7 +257,7 @@ struct Probed : NonceLine {
 // connection's ticket); a host's control connection then sends updates.
 using ToCoordinator = msg::MessageList<Register, Update, Resolve, List, Open, Join>;
 // What a host takes on its control connection.
-using CoordinatorToHost = msg::MessageList<Registered, ReachFound, Connect, Refused>;
+using CoordinatorToHost = msg::MessageList<Registered, ReachFound, Connect, Refused, Goodbye>;
 // What a joiner takes on its look-up connection.
 using CoordinatorToJoiner = msg::MessageList<Direct, RelayAnswer, Game, ListEnd, Unknown, Busy, Refused>;
 // What either end of a data connection takes from the relay before the game's bytes.

@@ -176,6 +176,24 @@ void Coordinator::hostGone(Conn& c)
     c.role = Role::Done;
 }
 
+std::size_t Coordinator::goodbye()
+{
+    // Every host hears it first, so that none waits on the store's writes below.
+    std::vector<int> told;
+    for (auto& [id, c] : conns_) {
+        if (c.role == Role::Host) {
+            outbox_.send(id, msg::encode(Goodbye{}));
+            told.push_back(id);
+        }
+    }
+    for (int id : told) {
+        hostGone(conns_[id]);
+        outbox_.close(id);
+    }
+    log("event=goodbye hosts=" + std::to_string(told.size()));
+    return told.size();
+}
+
 HostedGame* Coordinator::gameOf(const Conn& c)
 {
     auto it = hosts_.find(c.code);
@@ -270,6 +288,7 @@ void Coordinator::updateHost(Conn& c, const Update& m)
     HostedGame* g = gameOf(c);
     if (!g)
         return;
+    ++counts_.updates;
     const std::string version = g->facts.version;
     g->facts = boundedAdvert(m.facts);
     g->facts.version = version;

@@ -86,6 +86,7 @@ struct CoordinatorConfig {
 // What the coordinator has done since it started, for its metrics.
 struct CoordinatorCounts {
     std::uint64_t registrations = 0;
+    std::uint64_t updates = 0;
     std::uint64_t joinsDirect = 0;
     std::uint64_t joinsRelayed = 0;
     std::uint64_t joinsFailed = 0; // a code unknown, or its host away
@@ -107,6 +108,10 @@ public:
     void probeAnswered(int conn, bool reached);
     // Lets silent connections and games whose grace has run out go.
     void tick();
+    // Before this instance stops: every host here is told ZC_goodbye and
+    // closed, its game kept for its grace so that it registers again
+    // elsewhere with its code. Returns how many were told.
+    std::size_t goodbye();
     // When tick() next has something to do; nullopt when nothing waits.
     std::optional<Ms> nextDeadline() const;
 

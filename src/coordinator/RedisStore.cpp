@@ -228,28 +228,34 @@ struct RedisStore::Link {
         return true;
     }
 
-    bool write(const std::vector<std::string>& command)
+    bool write(const std::vector<std::string>& command) { return writeAll({command}); }
+    // Every command in one send: Redis then wakes once for the lot.
+    bool writeAll(const std::vector<std::vector<std::string>>& commands)
     {
-        std::vector<const char*> argv;
-        std::vector<std::size_t> lens;
-        for (const std::string& a : command) {
-            argv.push_back(a.data());
-            lens.push_back(a.size());
+        std::string bytes;
+        for (const auto& command : commands) {
+            std::vector<const char*> argv;
+            std::vector<std::size_t> lens;
+            for (const std::string& a : command) {
+                argv.push_back(a.data());
+                lens.push_back(a.size());
+            }
+            char* text = nullptr;
+            const int size =
+                redisFormatCommandArgv(&text, static_cast<int>(argv.size()), argv.data(), lens.data());
+            if (size < 0)
+                return false;
+            bytes.append(text, static_cast<std::size_t>(size));
+            redisFreeCommand(text);
         }
-        char* text = nullptr;
-        const int size =
-            redisFormatCommandArgv(&text, static_cast<int>(argv.size()), argv.data(), lens.data());
-        if (size < 0)
-            return false;
         bool ok = true;
-        for (int at = 0; at < size && ok;) {
-            const int n = ssl ? SSL_write(ssl, text + at, size - at)
-                              : static_cast<int>(
-                                    ::send(fd, text + at, static_cast<std::size_t>(size - at), MSG_NOSIGNAL));
+        for (std::size_t at = 0; at < bytes.size() && ok;) {
+            const std::size_t left = bytes.size() - at;
+            const int n = ssl ? SSL_write(ssl, bytes.data() + at, static_cast<int>(left))
+                              : static_cast<int>(::send(fd, bytes.data() + at, left, MSG_NOSIGNAL));
             ok = n > 0;
-            at += n > 0 ? n : 0;
+            at += n > 0 ? static_cast<std::size_t>(n) : 0;
         }
-        redisFreeCommand(text);
         return ok;
     }
 
@@ -382,9 +388,16 @@ RedisStore::RedisStore(RedisUrl url, std::shared_ptr<void> tls, Clock clock)
 
 RedisStore::~RedisStore() = default;
 
-std::vector<RedisStore::Reply> RedisStore::run(const std::vector<std::vector<std::string>>& commands)
+std::vector<RedisStore::Reply> RedisStore::run(const std::vector<Command>& given)
 {
     const auto t0 = std::chrono::steady_clock::now();
+    std::vector<Command> commands;
+    for (auto& [code, writes] : held_)
+        commands.insert(commands.end(), std::make_move_iterator(writes.begin()),
+                        std::make_move_iterator(writes.end()));
+    held_.clear();
+    const std::size_t skip = commands.size(); // the held writes' replies, not asked for
+    commands.insert(commands.end(), given.begin(), given.end());
     // Written together and read together (one round trip); tried again on a
     // new connection once when the old one broke.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -397,9 +410,7 @@ std::vector<RedisStore::Reply> RedisStore::run(const std::vector<std::vector<std
             }
             link_ = std::move(fresh);
         }
-        bool written = true;
-        for (const auto& c : commands)
-            written = written && link_->write(c);
+        const bool written = commands.empty() || link_->writeAll(commands);
         std::vector<Reply> replies;
         for (std::size_t i = 0; written && i < commands.size(); ++i) {
             auto r = link_->read(true);
@@ -411,12 +422,19 @@ std::vector<RedisStore::Reply> RedisStore::run(const std::vector<std::vector<std
             latencySum_ +=
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             ++latencyCount_;
-            return replies;
+            return {std::make_move_iterator(replies.begin() + static_cast<std::ptrdiff_t>(skip)),
+                    std::make_move_iterator(replies.end())};
         }
         link_.reset();
     }
     ++failures_;
-    return std::vector<Reply>(commands.size());
+    return std::vector<Reply>(given.size());
+}
+
+void RedisStore::flush()
+{
+    if (!held_.empty())
+        run({});
 }
 
 double RedisStore::takeLatencyMs()
@@ -462,7 +480,7 @@ void RedisStore::put(const HostedGame& g, Ms life)
         commands.push_back({"ZADD", "zk:public", until, g.code});
     else
         commands.push_back({"ZREM", "zk:public", g.code});
-    run(commands);
+    held_[g.code] = std::move(commands); // sent with the next command or flush()
 }
 
 std::optional<HostedGame> RedisStore::get(const std::string& code)

@@ -13,6 +13,12 @@
 //   zk:bucket:KEY     a budget (tokens, last), by a script, so instances count together
 //   zk:games, zk:public   sorted sets of codes by the end of their life: the count and the list
 //   zk:events:INSTANCE    the channel an instance listens on (a second connection, SUBSCRIBE)
+// A game's writes (put) wait until the next command of any kind or flush(),
+// and go in its round trip: a coordinator taking a thousand updates a
+// second then waits on Redis once for many of them, not once for each,
+// and a game written twice meanwhile is written once. Whatever reads on
+// this connection sees them (Redis keeps one connection's order); other
+// instances do after the flush, which the event loop makes on its next pass.
 // A command that fails (the server went away) is tried once more on a new
 // connection; then the store answers as for nothing found, and the budgets
 // let the request through, so a lost Redis makes games unknown, not a crash.
@@ -20,6 +26,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "coordinator/Store.h"
 
@@ -55,6 +63,8 @@ public:
     void tell(const std::string& instance, const std::string& event) override;
     void listen(const std::string& instance, Listener listener) override;
     void expire() override;
+    void flush() override;
+    bool holding() const override { return !held_.empty(); }
 
     // The events connection, for the event loop to watch (-1 before listen()),
     // and what to call when it is readable.
@@ -70,7 +80,9 @@ public:
 
 private:
     RedisStore(RedisUrl url, std::shared_ptr<void> tls, Clock clock);
-    std::vector<Reply> run(const std::vector<std::vector<std::string>>& commands);
+    using Command = std::vector<std::string>;
+    // The writes held back, then `commands`, in one round trip; the replies to `commands`.
+    std::vector<Reply> run(const std::vector<Command>& commands);
 
     RedisUrl url_;
     std::shared_ptr<void> tls_; // the SSL_CTX for rediss://
@@ -82,6 +94,7 @@ private:
     double latencySum_ = 0;
     std::uint64_t latencyCount_ = 0;
     std::uint64_t failures_ = 0;
+    std::unordered_map<std::string, std::vector<Command>> held_; // a game's last put, by code
 };
 
 } // namespace zk::coord

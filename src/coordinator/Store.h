@@ -76,6 +76,11 @@ public:
     virtual void expire() {}
     // When expire() next has a game to let go, for a store that expires them on call.
     virtual std::optional<Ms> nextExpiry() const { return std::nullopt; }
+    // A store may hold writes back (put) to send many at once: flush() sends
+    // them, holding() says whether any wait. Every later call of this store
+    // sees them either way; other instances sharing it after the flush.
+    virtual void flush() {}
+    virtual bool holding() const { return false; }
 };
 
 } // namespace zk::coord

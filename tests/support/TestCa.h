@@ -5,6 +5,9 @@
 //     TestCa ca({"localhost", "127.0.0.1"});
 //     ASSERT_TRUE(ca.ok()) << ca.error();
 //     coordinator --cert ca.serverCert() --key ca.serverKey(); game: ZONKARDS_COORDINATOR_CA=ca.caCert()
+//
+// Keys are RSA 2048; TestCa(names, TestCa::Key::P256) makes ECDSA P-256 keys
+// instead, whose handshakes cost the server far less (the load tool's choice).
 #pragma once
 
 #include <QProcess>
@@ -17,7 +20,8 @@ namespace zk::test {
 
 class TestCa {
 public:
-    explicit TestCa(const std::vector<std::string>& names)
+    enum class Key { Rsa2048, P256 };
+    explicit TestCa(const std::vector<std::string>& names, Key key = Key::Rsa2048)
     {
         if (!dir_.isValid()) {
             error_ = "no temporary folder";
@@ -29,10 +33,18 @@ public:
                 !n.empty() && (std::isdigit(static_cast<unsigned char>(n[0])) || n.find(':') != n.npos);
             san += (san.empty() ? "" : ",") + std::string(ip ? "IP:" : "DNS:") + n;
         }
-        ok_ = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"), "-out",
-                   path("ca.pem"), "-days", "2", "-subj", "/CN=Zonkards test CA"}) &&
-              run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", path("server.key"), "-out",
-                   path("server.csr"), "-subj", "/CN=" + names.front()}) &&
+        const std::vector<std::string> newKey =
+            key == Key::P256
+                ? std::vector<std::string>{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256"}
+                : std::vector<std::string>{"-newkey", "rsa:2048"};
+        auto req = [&](std::vector<std::string> args) {
+            args.insert(args.begin() + 1, newKey.begin(), newKey.end());
+            return run(args);
+        };
+        ok_ = req({"req", "-x509", "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"), "-days", "2",
+                   "-subj", "/CN=Zonkards test CA"}) &&
+              req({"req", "-nodes", "-keyout", path("server.key"), "-out", path("server.csr"), "-subj",
+                   "/CN=" + names.front()}) &&
               run({"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
                    "-CAcreateserial", "-out", path("server.pem"), "-days", "2", "-extfile", writeExt(san)});
     }

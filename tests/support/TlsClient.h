@@ -143,10 +143,10 @@ private:
 
 // The relay's way in for a code (a fresh look-up), or nothing.
 inline std::optional<coord::RelayWay> lookUpRelay(const TlsContext& tls, int coordinatorPort,
-                                                  const std::string& code)
+                                                  const std::string& code, const char* source = nullptr)
 {
     TlsClient c;
-    if (!c.open(tls, coordinatorPort) || !c.send(msg::encode(coord::Resolve{coord::kProtocol, code})))
+    if (!c.open(tls, coordinatorPort, source) || !c.send(msg::encode(coord::Resolve{coord::kProtocol, code})))
         return std::nullopt;
     const auto answer = c.line(5000);
     if (!answer)
@@ -175,17 +175,19 @@ inline std::optional<TlsClient> joinThroughRelay(const TlsContext& tls, const co
 
 // A host registered over `control` (with `registration`, a ZC_register
 // line) and a joiner paired with it through the relay: joiner and host are
-// then the two ends of one relayed connection.
+// then the two ends of one relayed connection. The look-up comes from
+// source (a loopback address) when given.
 struct RelayedPair {
     TlsClient control, joiner, host;
 };
 inline std::optional<RelayedPair> pairThroughRelay(const TlsContext& tls, int port,
-                                                   const std::string& registration, const std::string& code)
+                                                   const std::string& registration, const std::string& code,
+                                                   const char* source = nullptr)
 {
     RelayedPair p;
     if (!p.control.open(tls, port) || !p.control.send(registration) || !p.control.line(5000))
         return std::nullopt;
-    const auto way = lookUpRelay(tls, port, code);
+    const auto way = lookUpRelay(tls, port, code, source);
     if (!way || !p.joiner.open(tls, way->port) ||
         !p.joiner.send(msg::encode(coord::Join{{coord::kProtocol, way->ticket}})))
         return std::nullopt;

@@ -9,8 +9,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "coordinator/InviteCode.h"
 #include "coordinator/MemoryStore.h"
@@ -90,10 +92,14 @@ CoordinatorServer::CoordinatorServer(Setup setup, QObject* parent) : QObject(par
         setup_.relayKey = randomKey();
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, &CoordinatorServer::tick);
+    flush_.setSingleShot(true);
+    connect(&flush_, &QTimer::timeout, this, [this] { store_->flush(); });
 }
 
 CoordinatorServer::~CoordinatorServer()
 {
+    if (store_)
+        store_->flush();
     for (auto& [id, c] : conns_) {
         if (c.stream) {
             c.stream->abort();
@@ -122,6 +128,12 @@ bool CoordinatorServer::start(QString* error)
     tls_ = serverContext(setup_.tls, error);
     if (!tls_)
         return false;
+    if (!poller_->ok()) {
+        if (error)
+            *error = QStringLiteral("cannot watch connections: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     chunk_.resize(kMaxReadChunk);
     // A handshake that does not end is closed with the quiet connections (tick).
     listener_ = new DescriptorListener([this](int fd) { accept(fd, false); }, this);
@@ -170,6 +182,29 @@ bool CoordinatorServer::start(QString* error)
     return true;
 }
 
+void CoordinatorServer::stop(std::function<void()> done)
+{
+    for (DescriptorListener* l : {listener_, relayListener_}) {
+        if (l)
+            l->close();
+    }
+    if (coordinator_)
+        coordinator_->goodbye();
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + kGoodbyeMs;
+    stopping_.setInterval(10);
+    connect(&stopping_, &QTimer::timeout, this, [this, until, done = std::move(done)] {
+        const bool sending = std::any_of(conns_.begin(), conns_.end(), [](const auto& kv) {
+            return kv.second.closing && kv.second.partner == 0;
+        });
+        if (!sending || QDateTime::currentMSecsSinceEpoch() >= until) {
+            stopping_.stop();
+            store_->flush();
+            done();
+        }
+    });
+    stopping_.start();
+}
+
 quint16 CoordinatorServer::metricsPort() const
 {
     return metricsListener_ ? metricsListener_->serverPort() : 0;
@@ -202,10 +237,27 @@ std::string CoordinatorServer::metrics()
                sample("zonkards_public_games", static_cast<double>(coordinator_->publicGames())));
         metric("zonkards_registrations_total", "counter", "Hosts registered here.",
                sample("zonkards_registrations_total", static_cast<double>(n.registrations)));
+        metric("zonkards_updates_total", "counter", "Updates of their game's facts taken from hosts here.",
+               sample("zonkards_updates_total", static_cast<double>(n.updates)));
         metric("zonkards_joins_total", "counter", "Code look-ups answered, by the way given.",
                sample("zonkards_joins_total{way=\"direct\"}", static_cast<double>(n.joinsDirect)) +
                    sample("zonkards_joins_total{way=\"relayed\"}", static_cast<double>(n.joinsRelayed)) +
                    sample("zonkards_joins_total{way=\"failed\"}", static_cast<double>(n.joinsFailed)));
+        std::string buckets;
+        std::uint64_t below = 0;
+        for (std::size_t i = 0; i <= kLookupBuckets.size(); ++i) {
+            below += lookupTimes_[i];
+            char le[32];
+            if (i < kLookupBuckets.size())
+                std::snprintf(le, sizeof le, "%g", kLookupBuckets[i]);
+            buckets += sample("zonkards_lookup_seconds_bucket{le=\"" +
+                                  (i < kLookupBuckets.size() ? std::string(le) : std::string("+Inf")) + "\"}",
+                              static_cast<double>(below));
+        }
+        metric("zonkards_lookup_seconds", "histogram",
+               "Code look-ups from the request to the answer sent, the store's round trips included.",
+               buckets + sample("zonkards_lookup_seconds_sum", lookupSeconds_) +
+                   sample("zonkards_lookup_seconds_count", static_cast<double>(below)));
         metric("zonkards_lookups_refused_total", "counter", "Look-ups refused by an address's budget.",
                sample("zonkards_lookups_refused_total", static_cast<double>(n.lookupsRefused)));
     }
@@ -271,13 +323,14 @@ void CoordinatorServer::accept(int fd, bool relayOnly)
     }
     ++perAddress_[address];
     trimTicks_ = 3;
+    acceptedThisTick_ = true;
     const int id = ++nextId_;
     Conn& c = conns_[id];
     c.address = address;
     c.relayOnly = relayOnly;
     c.lastByte = wallNow();
     c.stream =
-        new TlsStream(tls_, fd, this,
+        new TlsStream(tls_, poller_, fd, this,
                       {[this, id] { readable(id); }, [this, id] { drained(id); }, [this, id] { gone(id); }});
     if (!ticker_.isActive())
         ticker_.start();
@@ -308,6 +361,7 @@ void CoordinatorServer::readable(int id)
         return;
     }
     takeMessages(id, c, view);
+    storeWritten();
 }
 
 void CoordinatorServer::takeMessages(int id, Conn& c, std::string_view bytes)
@@ -344,10 +398,22 @@ void CoordinatorServer::takeMessages(int id, Conn& c, std::string_view bytes)
             else
                 coordinator_->opened(id, cur.address);
         }
-        if (cur.route == Route::Relay)
+        if (cur.route == Route::Relay) {
             relay_->received(id, message);
-        else
+        } else if (splitCommand(message).name == Resolve::command) {
+            // A look-up from its request to its answer handed to the kernel, the store's trips included.
+            const auto t0 = std::chrono::steady_clock::now();
             coordinator_->received(id, message);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::size_t b = 0;
+            while (b < kLookupBuckets.size() && seconds > kLookupBuckets[b])
+                ++b;
+            ++lookupTimes_[b];
+            lookupSeconds_ += seconds;
+        } else {
+            coordinator_->received(id, message);
+        }
     }
     auto it = conns_.find(id);
     if (it != conns_.end() && it->second.partner == 0 && it->second.pending.size() > kMaxCoordMessage)
@@ -405,7 +471,7 @@ void CoordinatorServer::gone(int id)
     if (c.route == Route::Relay)
         relay_->closed(id);
     else if (c.route == Route::Coordinator && coordinator_)
-        coordinator_->closed(id);
+        coordinator_->closed(id), storeWritten();
     else if (c.partner != 0)
         close(c.partner);
     if (conns_.empty() && (!coordinator_ || coordinator_->gameCount() == 0) && relay_->waiting() == 0)
@@ -512,10 +578,18 @@ void CoordinatorServer::watchEvents()
     events_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(events_, &QSocketNotifier::activated, this, [this] {
         redis_->pumpEvents();
+        storeWritten();
         // A broken events connection was opened again on another descriptor.
         QMetaObject::invokeMethod(
             this, [this] { watchEvents(); }, Qt::QueuedConnection);
     });
+}
+
+void CoordinatorServer::storeWritten()
+{
+    // The writes of this pass of the event loop go to the store together, once it is over.
+    if (store_ && store_->holding() && !flush_.isActive())
+        flush_.start(0);
 }
 
 void CoordinatorServer::tick()
@@ -524,7 +598,11 @@ void CoordinatorServer::tick()
     // heap; for a few seconds after the last connection came the free pages
     // go back to the system, once a second (glibc keeps them otherwise: a
     // sixth of the memory of 10,000 hosts).
-    if (trimTicks_ > 0) {
+    // While connections keep coming the pages are taken again at once, and
+    // a trim of a large heap would hold up the loop: it waits for a quiet second.
+    if (acceptedThisTick_)
+        acceptedThisTick_ = false;
+    else if (trimTicks_ > 0) {
         --trimTicks_;
         ::malloc_trim(0);
     }
@@ -547,6 +625,7 @@ void CoordinatorServer::tick()
         store_->expire(); // the coordinator's tick expires it otherwise
     if (coordinator_)
         watchEvents();
+    storeWritten();
 }
 
 } // namespace zk::coord

@@ -28,6 +28,8 @@
 
 class QSocketNotifier;
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +54,10 @@ inline constexpr qint64 kRelayBacklog = 256 * 1024;
 inline constexpr Ms kRelayIdleMs = 30 * 60 * 1000;
 inline constexpr int kProbeTimeoutMs = 5000;
 inline constexpr int kDefaultMaxPerAddress = 64;
+inline constexpr int kGoodbyeMs = 2000;
+// The bounds (s) of the look-up time histogram in the metrics.
+inline constexpr std::array<double, 11> kLookupBuckets{0.00025, 0.0005, 0.001, 0.002, 0.005, 0.01,
+                                                       0.025,   0.05,   0.1,   0.25,  1.0};
 
 // The certificate and key in PEM files as a server configuration; a null
 // configuration and the reason when either cannot be read.
@@ -87,6 +93,10 @@ public:
     ~CoordinatorServer() override;
 
     bool start(QString* error);
+    // Stops taking connections, tells every host here ZC_goodbye (they go to
+    // another instance at once) and calls done once that has been sent, or
+    // after kGoodbyeMs at most. Relayed pairs end with the process.
+    void stop(std::function<void()> done);
     quint16 port() const;
     quint16 relayPort() const;
     const Coordinator& coordinator() const { return *coordinator_; }
@@ -117,6 +127,7 @@ private:
     void gone(int id);
     void tick();
     void watchEvents();
+    void storeWritten();
     void serveMetrics();
     void log(const std::string& line) const;
 
@@ -133,6 +144,7 @@ private:
     std::unique_ptr<Coordinator> coordinator_;
     std::unique_ptr<Relay> relay_;
     std::shared_ptr<SSL_CTX> tls_;
+    std::shared_ptr<Poller> poller_ = std::make_shared<Poller>();
     DescriptorListener* listener_ = nullptr;
     DescriptorListener* relayListener_ = nullptr;
     std::string chunk_; // one read's bytes
@@ -142,8 +154,13 @@ private:
     QTcpServer* metricsListener_ = nullptr;
     std::uint64_t relayedBytes_ = 0;
     std::uint64_t pairsMade_ = 0;
+    std::array<std::uint64_t, kLookupBuckets.size() + 1> lookupTimes_{}; // the last: above them all
+    double lookupSeconds_ = 0;
     int trimTicks_ = 0; // ticks that still give the heap's free pages back
+    bool acceptedThisTick_ = false;
+    QTimer flush_; // sends the store's held writes once this pass of the event loop is over
     QTimer ticker_;
+    QTimer stopping_;
 };
 
 } // namespace zk::coord

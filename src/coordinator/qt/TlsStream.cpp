@@ -102,8 +102,59 @@ std::string peerOf(int fd)
     return (ok ? QHostAddress(v4) : address).toString().toStdString();
 }
 
-TlsStream::TlsStream(const std::shared_ptr<SSL_CTX>& ctx, int fd, QObject* parent, Events events)
-    : QObject(parent), fd_(fd), events_(std::move(events))
+Poller::Poller() : fd_(::epoll_create1(EPOLL_CLOEXEC))
+{
+    if (fd_ < 0)
+        return;
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { dispatch(); });
+}
+
+Poller::~Poller()
+{
+    delete notifier_;
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Poller::set(int fd, Watcher* w, bool read, bool write, std::uint32_t& current)
+{
+    const std::uint32_t wanted = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u);
+    if (wanted == current || fd_ < 0)
+        return;
+    // Not watched at all is out of the set: a hung-up descriptor would
+    // otherwise be reported for ever.
+    epoll_event e{wanted, {.ptr = w}};
+    ::epoll_ctl(fd_, wanted == 0 ? EPOLL_CTL_DEL : current == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e);
+    current = wanted;
+}
+
+void Poller::forget(Watcher* w)
+{
+    for (int i = 0; i < batchSize_; ++i) {
+        if (batch_[static_cast<std::size_t>(i)].data.ptr == w)
+            batch_[static_cast<std::size_t>(i)].data.ptr = nullptr;
+    }
+}
+
+void Poller::dispatch()
+{
+    // One batch a wake-up; the notifier fires again while more wait.
+    batchSize_ = ::epoll_wait(fd_, batch_.data(), static_cast<int>(batch_.size()), 0);
+    for (int i = 0; i < batchSize_; ++i) {
+        const epoll_event& e = batch_[static_cast<std::size_t>(i)];
+        auto* w = static_cast<Watcher*>(e.data.ptr);
+        if (!w)
+            continue; // deleted by an earlier one of this batch
+        const bool hung = (e.events & (EPOLLERR | EPOLLHUP)) != 0;
+        w->ready(hung || (e.events & EPOLLIN), hung || (e.events & EPOLLOUT));
+    }
+    batchSize_ = 0;
+}
+
+TlsStream::TlsStream(const std::shared_ptr<SSL_CTX>& ctx, std::shared_ptr<Poller> poller, int fd,
+                     QObject* parent, Events events)
+    : QObject(parent), fd_(fd), poller_(std::move(poller)), events_(std::move(events))
 {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     const int one = 1;
@@ -111,11 +162,6 @@ TlsStream::TlsStream(const std::shared_ptr<SSL_CTX>& ctx, int fd, QObject* paren
     // host that vanished without a word is found by the keepalive.
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-    readN_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read, this);
-    writeN_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Write, this);
-    writeN_->setEnabled(false);
-    connect(readN_, &QSocketNotifier::activated, this, &TlsStream::onReadable);
-    connect(writeN_, &QSocketNotifier::activated, this, &TlsStream::onWritable);
     ssl_ = SSL_new(ctx.get());
     if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) {
         ERR_clear_error();
@@ -125,12 +171,13 @@ TlsStream::TlsStream(const std::shared_ptr<SSL_CTX>& ctx, int fd, QObject* paren
         return;
     }
     SSL_set_accept_state(ssl_);
+    watch();
 }
 
 TlsStream::~TlsStream()
 {
-    delete readN_;
-    delete writeN_;
+    poller_->set(fd_, this, false, false, watched_);
+    poller_->forget(this);
     if (ssl_)
         SSL_free(ssl_);
     if (fd_ >= 0)
@@ -146,9 +193,19 @@ void TlsStream::later(void (TlsStream::*step)())
 void TlsStream::watch()
 {
     const bool live = !done_ && !broken_;
-    readN_->setEnabled(live && (!handshaken_ || !paused_ || writeWantsRead_));
-    writeN_->setEnabled(live && (handshaken_ ? readWantsWrite_ || (!writeWantsRead_ && backlog() > 0)
-                                             : handshakeWantsWrite_));
+    poller_->set(
+        fd_, this, live && (!handshaken_ || !paused_ || writeWantsRead_),
+        live && (handshaken_ ? readWantsWrite_ || (!writeWantsRead_ && backlog() > 0) : handshakeWantsWrite_),
+        watched_);
+}
+
+void TlsStream::ready(bool readable, bool writable)
+{
+    // As Qt's two notifiers would: what is watched for, reading first.
+    if (readable && (watched_ & EPOLLIN))
+        onReadable();
+    if (writable && (watched_ & EPOLLOUT))
+        onWritable();
 }
 
 void TlsStream::handshake()
@@ -256,7 +313,7 @@ void TlsStream::write(std::string_view bytes)
         outAt_ = 0;
     }
     out_.append(bytes);
-    if (handshaken_ && !writeWantsRead_ && !writeN_->isEnabled())
+    if (handshaken_ && !writeWantsRead_ && !(watched_ & EPOLLOUT))
         flush();
 }
 

@@ -5,12 +5,16 @@
 // registration open, and the relay two for every relayed pair, so both the
 // memory of an idle connection and the hops of a relayed byte count:
 //   - an idle connection keeps no record buffers (SSL_MODE_RELEASE_BUFFERS)
-//     and no socket object of Qt's, a few kilobytes in all;
+//     and no socket object or notifier of Qt's, a few kilobytes in all;
+//   - every stream is watched through one epoll set (Poller), whose single
+//     descriptor is all the event loop polls: a wake-up costs the same with
+//     ten connections and with twenty thousand;
 //   - what is written is encrypted and handed to the kernel at once, and
 //     what arrives is decrypted in the same wake-up that saw it, so a relayed
 //     message crosses the relay in one pass of the event loop.
 //
-//   TlsStream* s = new TlsStream(ctx, fd, owner, {
+//   auto poller = std::make_shared<Poller>();
+//   TlsStream* s = new TlsStream(ctx, poller, fd, owner, {
 //       [] { /* read() has bytes */ }, [] { /* backlog() fell to 0 */ }, [] { /* closed */ }});
 //
 // Callbacks are called from the event loop, never from inside a call the
@@ -22,6 +26,10 @@
 #include <QSslConfiguration>
 #include <QTcpServer>
 
+#include <sys/epoll.h>
+
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +52,12 @@ public:
     DescriptorListener(std::function<void(int fd)> accepted, QObject* parent)
         : QTcpServer(parent), accepted_(std::move(accepted))
     {
+        // Qt's 50 overflows when many connect at once (the hosts of a
+        // stopped instance, a thousand look-ups a second): the kernel then
+        // drops connections and they wait a second to try again.
+        setListenBacklogSize(kListenBacklog);
     }
+    static constexpr int kListenBacklog = 4096;
 
 protected:
     void incomingConnection(qintptr fd) override { accepted_(static_cast<int>(fd)); }
@@ -53,10 +66,42 @@ private:
     std::function<void(int)> accepted_;
 };
 
+// An epoll set that the event loop watches through one notifier on its
+// descriptor, level-triggered like Qt's own notifiers. Qt's dispatcher polls
+// the descriptor of every notifier on every wake-up; with thousands of
+// connections that scan costs more than the work it finds.
+class Poller {
+public:
+    class Watcher {
+    public:
+        virtual void ready(bool readable, bool writable) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    Poller();
+    ~Poller();
+    Poller(const Poller&) = delete;
+    Poller& operator=(const Poller&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    // Watches fd for reading, writing, both or (neither) not at all;
+    // `current` is what it is watched for now, kept by the watcher.
+    void set(int fd, Watcher* w, bool read, bool write, std::uint32_t& current);
+    // w gets no more calls (it is being deleted).
+    void forget(Watcher* w);
+
+private:
+    void dispatch();
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    std::array<epoll_event, 256> batch_{};
+    int batchSize_ = 0;
+};
+
 // The peer of a connected descriptor (IPv4 seen through a dual-stack socket as plain IPv4).
 std::string peerOf(int fd);
 
-class TlsStream : public QObject {
+class TlsStream : public QObject, private Poller::Watcher {
     Q_OBJECT
 public:
     struct Events {
@@ -65,7 +110,8 @@ public:
         std::function<void()> gone;
     };
     // Takes the connected descriptor (made non-blocking here) and answers its handshake.
-    TlsStream(const std::shared_ptr<SSL_CTX>& ctx, int fd, QObject* parent, Events events);
+    TlsStream(const std::shared_ptr<SSL_CTX>& ctx, std::shared_ptr<Poller> poller, int fd, QObject* parent,
+              Events events);
     ~TlsStream() override;
 
     // Decrypted bytes into `into`, at most `max`; 0 when none wait now.
@@ -82,6 +128,7 @@ public:
     void abort();
 
 private:
+    void ready(bool readable, bool writable) override;
     void onReadable();
     void onWritable();
     void handshake();
@@ -93,8 +140,8 @@ private:
 
     int fd_ = -1;
     SSL* ssl_ = nullptr;
-    QSocketNotifier* readN_ = nullptr;
-    QSocketNotifier* writeN_ = nullptr;
+    std::shared_ptr<Poller> poller_; // shared: a stream may outlive its server's member
+    std::uint32_t watched_ = 0;      // what the poller watches fd_ for
     Events events_;
     std::string out_;
     std::size_t outAt_ = 0;

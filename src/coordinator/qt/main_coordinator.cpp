@@ -1,7 +1,9 @@
 // zonkards-coordinator: the service that lets games behind routers meet. It
 // keeps the hosted games and their invite codes in memory, answers look-ups,
 // probes hosts from outside and relays the games it cannot reach. Says on
-// standard output where it listens; stops cleanly on SIGINT and SIGTERM.
+// standard output where it listens; on SIGINT and SIGTERM it says goodbye
+// to its hosts (which go to another instance at once) and stops; a second
+// signal stops it at once.
 #include <QCoreApplication>
 #include <QFile>
 
@@ -86,5 +88,9 @@ int main(int argc, char** argv)
         std::printf("coordinator listening on %s port %d\n", o.listenHost.c_str(), server.port());
     std::printf("relay listening on %s port %d\n", o.listenHost.c_str(), server.relayPort());
     std::fflush(stdout);
+    quit.onSignal([&server, &quit] {
+        quit.onSignal([] { QCoreApplication::quit(); });
+        server.stop([] { QCoreApplication::quit(); });
+    });
     return app.exec();
 }

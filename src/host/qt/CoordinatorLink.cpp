@@ -78,6 +78,11 @@ struct CoordinatorLink::Inbox {
                          });
         return HandlerResult::Handled;
     }
+    HandlerResult receive(const msg::Decoded<coord::Goodbye>&)
+    {
+        self.reconnectSoon();
+        return HandlerResult::Handled;
+    }
     HandlerResult receive(const msg::Decoded<coord::Refused>& m)
     {
         // Refused for good (another protocol, a bad registration): no retry.
@@ -250,6 +255,24 @@ void CoordinatorLink::lost(const QString& why)
     const int wait = std::min(kLongestRetryMs, 2000 << std::min(failures_, 5));
     ++failures_;
     retry_.start(wait);
+}
+
+void CoordinatorLink::reconnectSoon()
+{
+    heartbeat_.stop();
+    held_.stop();
+    nonce_.clear();
+    reach_ = coord::Reach::Unknown;
+    if (sock_) {
+        sock_->disconnect(this);
+        sock_->abort();
+        sock_->deleteLater();
+        sock_ = nullptr;
+    }
+    if (!running_ || refused_)
+        return;
+    // Spread: every host of the stopping instance comes at the same moment.
+    retry_.start(static_cast<int>(coord::strongRandom() % 500));
 }
 
 void CoordinatorLink::readable()

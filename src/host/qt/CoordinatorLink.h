@@ -85,6 +85,9 @@ signals:
 private:
     void connectNow();
     void lost(const QString& why);
+    // The coordinator stops (ZC_goodbye): connect again within half a second,
+    // which reaches another instance, without telling the table of a failure.
+    void reconnectSoon();
     void readable();
     void sendFacts();
     std::string registration() const;

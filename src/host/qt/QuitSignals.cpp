@@ -36,11 +36,15 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [] {
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buf[16];
         while (::read(gPipe[0], buf, sizeof buf) > 0) {
         }
-        QCoreApplication::quit();
+        if (handler_) {
+            const auto handler = handler_; // which may set another
+            handler();
+        } else
+            QCoreApplication::quit();
     });
     struct sigaction sa {};
     sa.sa_handler = onQuitSignal;

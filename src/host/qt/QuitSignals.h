@@ -6,9 +6,12 @@
 //     QCoreApplication app(argc, argv);
 //     QuitSignals quit;                     // before app.exec()
 //     if (!quit.ok()) ...                   // could not install
+//     quit.onSignal([&] { server.stop(...); });  // instead of quitting at once
 #pragma once
 
 #include <QObject>
+
+#include <functional>
 
 class QSocketNotifier;
 
@@ -20,9 +23,12 @@ public:
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
     bool ok() const { return ok_; }
+    // What a signal does instead of quitting the event loop.
+    void onSignal(std::function<void()> handler) { handler_ = std::move(handler); }
 
 private:
     QSocketNotifier* notifier_ = nullptr;
+    std::function<void()> handler_;
     bool ok_ = false;
 };
 

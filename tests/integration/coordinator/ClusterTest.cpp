@@ -3,7 +3,8 @@
 // load balancer (landing on A), a joiner resolves its code on B and plays a
 // roll through B's relay; A is killed with -9 and the host is registered
 // again on B with the same code while the joiner's game goes on; the
-// ticket spent on one relay is refused on the other.
+// ticket spent on one relay is refused on the other; A is back and B stops
+// with SIGTERM: the host, told goodbye, is on A again sooner than its retry.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -146,6 +147,22 @@ TEST(Cluster, TwoCoordinatorsAndTwoRelaysOnOneRedisServeAndSurviveAKill)
     ASSERT_TRUE(again.open(trust, r1));
     again.send(msg::encode(coord::Join{{coord::kProtocol, way->ticket}}));
     EXPECT_EQ(again.line(5000), "ZC_refused+The relay ticket was used already; try again");
+
+    // A comes back; B stops and says goodbye: the host goes to A at once,
+    // not after the 2 s its retry would wait.
+    coordinatorA = start({"--listen", "127.0.0.1:" + std::to_string(pa), "--relay",
+                          "127.0.0.1:" + std::to_string(r1), "--always-relay"},
+                         "coordinator listening");
+    const std::size_t beforeStop = host.out().size();
+    const auto stopped = Clock::now();
+    coordinatorB->signal(SIGTERM);
+    EXPECT_EQ(coordinatorB->wait(5000), 0);
+    EXPECT_NE(coordinatorB->err().find("event=goodbye hosts=1"), std::string::npos) << coordinatorB->err();
+    while (host.out().find("invite code +" + code, beforeStop) == std::string::npos &&
+           Clock::now() - stopped < std::chrono::seconds(5))
+        host.waitForOut("\x01", 50);
+    EXPECT_LT(Clock::now() - stopped, std::chrono::milliseconds(1800)) << host.out();
+    EXPECT_TRUE(test::lookUpRelay(trust, pa, code)) << "A answers for the game";
 }
 
 } // namespace

@@ -97,9 +97,11 @@ TEST_P(StoreContract, GamesCodesListsTicketsBudgetsAndEventsAreSharedAndRunOut)
     EXPECT_EQ(b.codeOf("hashA"), "+abcdefg");
     EXPECT_EQ(b.codeOf("hashB"), std::nullopt);
 
-    // What one instance writes, the other reads, to the last field.
+    // What one instance writes, the other reads, to the last field, once the
+    // writer has sent what it held back (the server flushes after each event).
     const HostedGame pub = gameOf("+abcdefg", "hashA", Visibility::Public, "i1");
     a.put(pub, 60'000);
+    a.flush();
     const auto read = b.get("+abcdefg");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->id, pub.id);
@@ -110,6 +112,7 @@ TEST_P(StoreContract, GamesCodesListsTicketsBudgetsAndEventsAreSharedAndRunOut)
     a.put(gameOf("+bbbbbbb", "hashC", Visibility::Invite, "i1"), 60'000);
     a.put(gameOf("+ccccccc", "hashD", Visibility::Public, ""), 60'000);
     a.put(gameOf("+AAAAAAA", "hashE", Visibility::Public, "i2"), 60'000);
+    a.flush();
     std::vector<std::string> listed;
     for (const HostedGame& g : b.listed(10))
         listed.push_back(g.code);
@@ -119,6 +122,7 @@ TEST_P(StoreContract, GamesCodesListsTicketsBudgetsAndEventsAreSharedAndRunOut)
 
     // A game's life runs out unless it is written again; its code goes with it.
     a.put(gameOf("+ddddddd", "hashF", Visibility::Public, "i1"), 150);
+    a.flush();
     EXPECT_TRUE(b.get("+ddddddd"));
     EXPECT_TRUE(b.firstUse("ticket-short", 150));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
